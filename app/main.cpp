@@ -1,15 +1,35 @@
-// The terminal's entry: builds the main window, whose create handler shows it, and runs the
-// event loop until the window closes.
+// The terminal's entry: starts the DDE instance (the program does not start without one),
+// builds the main window, whose create handler shows it, and runs the event loop until the
+// window closes; then ends the DDE instance.
 #include "AppStyle.h"
 #include "RTTYMain.h"
+#include "hostlink/DdeClientConv.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QMessageBox>
 
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("tolmfsk"));
     applyStationLook(application);
-    TForm1 window;
-    return application.exec();
+
+    // The program's own service name: its file name, cut before the first ".".
+    const QString service = QFileInfo(QCoreApplication::applicationFilePath())
+                                .fileName()
+                                .section(QLatin1Char('.'), 0, 0);
+    const UINT error = hostlink::startDdeInstance(service, QStringLiteral("TOLM FSK 1.0"));
+    if (error != DMLERR_NO_ERROR) {
+        QMessageBox::critical(nullptr, QStringLiteral("TOLM FSK"),
+                              hostlink::ddeStartErrorMessage(error));
+        return 1;
+    }
+    int code;
+    {
+        TForm1 window;
+        code = application.exec();
+    }
+    hostlink::endDdeInstance();
+    return code;
 }
