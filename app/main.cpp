@@ -1,11 +1,13 @@
 // The terminal's entry: hands over to a terminal that already runs, starts the DDE instance
 // (the program does not start without one), builds the main window, whose create handler shows
-// it, and runs the event loop until the window closes; then ends the DDE instance.
+// it, opens the loggers' door on it, and runs the event loop until the window closes; then ends
+// the DDE instance.
 #include "AppStyle.h"
 #include "RTTYMain.h"
 #include "SingleInstance.h"
 #include "hostlink/DdeClientConv.h"
 #include "hostlink/DdeInstance.h"
+#include "terminal/WindowDoor.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -44,6 +46,9 @@ int main(int argc, char *argv[])
     int code;
     {
         TForm1 window;
+        // The loggers' door, served while the window is open.
+        WindowDoor door(window);
+        door.open(WindowDoor::configuredPort());
         code = application.exec();
     }
     hostlink::endDdeInstance();

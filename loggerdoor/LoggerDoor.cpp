@@ -4,7 +4,11 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <cstdio>
 #include <functional>
+#include <initializer_list>
+#include <optional>
+#include <utility>
 #include <vector>
 #include <xmlrpc-c/base.hpp>
 #include <xmlrpc-c/registry.hpp>
@@ -38,6 +42,28 @@ xmlrpc_c::value bytes(const std::string &text)
     return xmlrpc_c::value_bytestring(std::vector<unsigned char>(text.begin(), text.end()));
 }
 
+[[noreturn]] void refuse(const std::string &why)
+{
+    throw xmlrpc_c::fault(why, xmlrpc_c::fault::CODE_UNSPECIFIED);
+}
+
+constexpr const char *NoEngine = "no engine is running: press START";
+constexpr const char *ReadThroughHost =
+    "the radio is read through the radio host, not set from here: tune it with the logger's "
+    "own rig control";
+
+// What a window holds beyond what a caller has already had; a window cleared since starts
+// the count again.
+std::string since(std::size_t length, std::size_t &had,
+                  const std::function<std::string(std::size_t, std::size_t)> &text)
+{
+    if (had > length)
+        had = 0;
+    const std::size_t from = had;
+    had = length;
+    return text(from, length - from);
+}
+
 } // namespace
 
 // The methods, by fldigi's names, argument types and results.
@@ -54,36 +80,134 @@ public:
         });
         add("fldigi.list", "A:n", "the methods: name, signature and help of each",
             [this](auto &, auto *r) { *r = list(); });
+
         add("modem.get_name", "s:n", "the modem's name",
             [](auto &, auto *r) { *r = xmlrpc_c::value_string("RTTY"); });
         add("modem.get_names", "A:n", "the modems' names",
             [](auto &, auto *r) { *r = xmlrpc_c::value_array({xmlrpc_c::value_string("RTTY")}); });
-        add("main.get_trx_state", "s:n", "RX or TX", [this](auto &, auto *r) {
-            *r = xmlrpc_c::value_string(station_.transmitting() ? "TX" : "RX");
-        });
-        addField("call", "the STATION field", &DoorStation::call, &DoorStation::setCall);
-        addField("name", "the NAME field", &DoorStation::name, &DoorStation::setName);
-        add("text.get_rx_length", "i:n", "the length of the received text",
-            [this](auto &, auto *r) {
-                *r = xmlrpc_c::value_int(int(station_.receivedText().size()));
+        add("modem.get_carrier", "i:n", "the audio frequency midway between mark and space, Hz",
+            [this](auto &, auto *r) { *r = xmlrpc_c::value_int(carrier()); });
+        add("modem.set_carrier", "i:i",
+            "retunes to the audio frequency midway between mark and space, as a click on the "
+            "spectrum does; returns the one before",
+            [this](auto &p, auto *r) {
+                const int hz = p.getInt(0);
+                p.verifyEnd(1);
+                const int before = carrier();
+                if (!station_.setCarrierHz(hz))
+                    refuse(NoEngine);
+                *r = xmlrpc_c::value_int(before);
             });
+
+        add("main.get_trx_state", "s:n", "RX or TX, as the engine keys the radio",
+            [this](auto &, auto *r) {
+                *r = xmlrpc_c::value_string(station_.transmitting() ? "TX" : "RX");
+            });
+        add("main.tx", "n:n", "transmits, as TX does", [this](auto &, auto *r) {
+            obey(station_.transmit());
+            // A return to receive asked for before the transmission began.
+            if (receiveAfterSending_)
+                obey(station_.receiveAfterSending());
+            receiveAfterSending_ = false;
+            *r = xmlrpc_c::value_nil();
+        });
+        for (const char *stop : {"main.rx", "main.abort"})
+            add(stop, "n:n", "back to receive now, as Stop does: what is not sent is dropped",
+                [this](auto &, auto *r) {
+                    receiveAfterSending_ = false;
+                    obey(station_.stopNow());
+                    *r = xmlrpc_c::value_nil();
+                });
+        add("main.get_frequency", "d:n", "the radio's dial frequency in Hz, as the host reads it",
+            [this](auto &, auto *r) {
+                const std::optional<double> hz = station_.dialHz();
+                if (!hz)
+                    refuse("the radio's frequency is not known: the radio host has not read it");
+                *r = xmlrpc_c::value_double(*hz);
+            });
+        for (const char *mode : {"main.get_mode", "rig.get_mode"})
+            add(mode, "s:n", "the radio's mode, as the host reads it", [this](auto &, auto *r) {
+                const std::optional<std::string> mode = station_.radioMode();
+                if (!mode)
+                    refuse("the radio's mode is not known: the radio host has not read it");
+                *r = xmlrpc_c::value_string(*mode);
+            });
+        add("rig.get_bandwidth", "s:n", "not read: the host does not read the radio's bandwidth",
+            [](auto &, auto *) { refuse("the radio host does not read the radio's bandwidth"); });
+        for (const auto &[setter, signature] :
+             std::initializer_list<std::pair<const char *, const char *>>{
+                 {"main.set_frequency", "d:d"},
+                 {"main.inc_frequency", "d:d"},
+                 {"rig.set_frequency", "d:d"},
+                 {"rig.set_mode", "n:s"},
+                 {"rig.set_bandwidth", "n:s"}})
+            add(setter, signature, "refused: the radio is read through the radio host",
+                [](auto &, auto *) { refuse(ReadThroughHost); });
+
+        add("text.get_rx_length", "i:n", "the length of the received text",
+            [this](auto &, auto *r) { *r = xmlrpc_c::value_int(int(station_.receivedLength())); });
         add("text.get_rx", "6:ii", "the received text from an offset, as many characters as asked",
             [this](auto &p, auto *r) {
                 const int start = p.getInt(0, 0);
                 const int length = p.getInt(1, 0);
                 p.verifyEnd(2);
-                const std::string text = station_.receivedText();
-                *r = bytes(std::size_t(start) < text.size()
-                               ? text.substr(std::size_t(start), std::size_t(length))
-                               : std::string());
+                *r = bytes(station_.received(std::size_t(start), std::size_t(length)));
             });
         add("rx.get_data", "6:n", "the text received since the last call", [this](auto &, auto *r) {
-            const std::string text = station_.receivedText();
-            // A cleared window starts the count again.
-            if (rxRead_ > text.size())
-                rxRead_ = 0;
-            *r = bytes(text.substr(rxRead_));
-            rxRead_ = text.size();
+            *r = bytes(since(station_.receivedLength(), rxHad_,
+                             [this](auto from, auto n) { return station_.received(from, n); }));
+        });
+        add("tx.get_data", "6:n", "the text the transmit window got since the last call",
+            [this](auto &, auto *r) {
+                *r = bytes(since(station_.transmitLength(), txHad_, [this](auto from, auto n) {
+                    return station_.transmitted(from, n);
+                }));
+            });
+        add("text.add_tx", "n:s",
+            "text to send, as typed into the transmit window; ^r returns to receive once all "
+            "before it is sent",
+            [this](auto &p, auto *r) {
+                addTransmit(p.getString(0));
+                p.verifyEnd(1);
+                *r = xmlrpc_c::value_nil();
+            });
+        add("text.clear_tx", "n:n", "clears the transmit window and what is not sent yet",
+            [this](auto &, auto *r) {
+                receiveAfterSending_ = false;
+                station_.clearTransmit();
+                *r = xmlrpc_c::value_nil();
+            });
+        add("text.clear_rx", "n:n", "clears the receive window", [this](auto &, auto *r) {
+            station_.clearReceived();
+            *r = xmlrpc_c::value_nil();
+        });
+
+        addField(
+            "call", "the STATION field", [this] { return station_.call(); },
+            [this](const std::string &v) { station_.setCall(v); });
+        addField(
+            "name", "the NAME field", [this] { return station_.name(); },
+            [this](const std::string &v) { station_.setName(v); });
+        addField(
+            "exchange", "the contest exchange, kept for the session", [this] { return exchange_; },
+            [this](const std::string &v) { exchange_ = v; });
+        addField(
+            "serial_number", "the serial number, kept for the session", [this] { return serial_; },
+            [this](const std::string &v) { serial_ = v; });
+        add("log.get_frequency", "s:n",
+            "the radio's dial frequency in kHz as the host reads it; empty when not read",
+            [this](auto &, auto *r) {
+                const std::optional<double> hz = station_.dialHz();
+                char kHz[32] = "";
+                if (hz)
+                    std::snprintf(kHz, sizeof kHz, "%.3f", *hz / 1000.0);
+                *r = xmlrpc_c::value_string(kHz);
+            });
+        add("log.clear", "n:n", "clears STATION, NAME and the exchange", [this](auto &, auto *r) {
+            station_.setCall({});
+            station_.setName({});
+            exchange_.clear();
+            *r = xmlrpc_c::value_nil();
         });
     }
 
@@ -103,19 +227,52 @@ private:
         listed_.push_back({name, signature, help});
     }
 
-    // log.get_<field> and log.set_<field>, for a text field of the station.
+    // log.get_<field> and log.set_<field>, for a text field.
     void addField(const std::string &field, const std::string &what,
-                  std::string (DoorStation::*get)() const,
-                  void (DoorStation::*set)(const std::string &))
+                  std::function<std::string()> get, std::function<void(const std::string &)> set)
     {
         add("log.get_" + field, "s:n", what,
-            [this, get](auto &, auto *r) { *r = xmlrpc_c::value_string((station_.*get)()); });
-        add("log.set_" + field, "n:s", "sets " + what, [this, set](auto &p, auto *r) {
+            [get](auto &, auto *r) { *r = xmlrpc_c::value_string(get()); });
+        add("log.set_" + field, "n:s", "sets " + what, [set](auto &p, auto *r) {
             const std::string text = p.getString(0);
             p.verifyEnd(1);
-            (station_.*set)(text);
+            set(text);
             *r = xmlrpc_c::value_nil();
         });
+    }
+
+    int carrier() const
+    {
+        const std::optional<int> hz = station_.carrierHz();
+        if (!hz)
+            refuse(NoEngine);
+        return *hz;
+    }
+
+    static void obey(bool told)
+    {
+        if (!told)
+            refuse(NoEngine);
+    }
+
+    // Each ^r ends a part: once what is before it has been sent, back to receive. Before a
+    // transmission has begun the engine has nothing to end, so main.tx asks for it then.
+    void addTransmit(const std::string &text)
+    {
+        static const std::string Receive = "^r";
+        std::size_t from = 0;
+        for (;;) {
+            const std::size_t mark = text.find(Receive, from);
+            const std::string part = text.substr(from, mark - from);
+            if (!part.empty())
+                station_.addTransmit(part);
+            if (mark == std::string::npos)
+                return;
+            receiveAfterSending_ = true;
+            if (station_.transmitting())
+                station_.receiveAfterSending();
+            from = mark + Receive.size();
+        }
     }
 
     xmlrpc_c::value list() const
@@ -135,7 +292,9 @@ private:
     DoorStation &station_;
     xmlrpc_c::registry registry_;
     std::vector<Listed> listed_;
-    std::size_t rxRead_ = 0;
+    std::size_t rxHad_ = 0, txHad_ = 0; // what rx.get_data and tx.get_data have handed out
+    std::string exchange_, serial_;
+    bool receiveAfterSending_ = false; // a ^r given and not yet carried out by main.tx
 };
 
 LoggerDoor::LoggerDoor(DoorStation &station, QObject *parent)

@@ -11,7 +11,9 @@
 
 #include <QObject>
 #include <QString>
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QTcpServer;
@@ -19,7 +21,8 @@ class QTcpSocket;
 
 namespace loggerdoor {
 
-// What the door reads and changes. Texts are Latin-1, as the windows hold them.
+// What the door reads and changes. Strings are UTF-8; the windows' texts (received, transmit)
+// are Latin-1 bytes, as the windows hold them.
 class DoorStation {
 public:
     virtual ~DoorStation() = default;
@@ -27,8 +30,34 @@ public:
     virtual void setCall(const std::string &call) = 0;
     virtual std::string name() const = 0; // NAME
     virtual void setName(const std::string &name) = 0;
-    virtual std::string receivedText() const = 0; // the whole receive window
+
+    // The receive and the transmit window's texts, each line ended by LF: their lengths in
+    // characters, and `count` characters from `from` (fewer at the end, none past it).
+    virtual std::size_t receivedLength() const = 0;
+    virtual std::string received(std::size_t from, std::size_t count) const = 0;
+    virtual void clearReceived() = 0;
+    virtual std::size_t transmitLength() const = 0;
+    virtual std::string transmitted(std::size_t from, std::size_t count) const = 0;
+    // Into the transmit window and on to the engine, as typed text goes.
+    virtual void addTransmit(const std::string &text) = 0;
+    virtual void clearTransmit() = 0; // the window and what the engine has not sent yet
+
+    // Whether the engine says it is transmitting (its PTT events, not a button's state).
     virtual bool transmitting() const = 0;
+    // False when no engine runs to be told.
+    virtual bool transmit() = 0;            // as "TX"
+    virtual bool receiveAfterSending() = 0; // back to receive once all given is sent
+    virtual bool stopNow() = 0;             // as "Stop": back to receive now, the rest dropped
+
+    // The audio frequency midway between mark and space as the engine last said it listens,
+    // in Hz; none while no engine runs or before it has said.
+    virtual std::optional<int> carrierHz() const = 0;
+    // Retunes as a click on the spectrum at that mark would; false when no engine runs.
+    virtual bool setCarrierHz(int hz) = 0;
+
+    // The radio as the host reports it now; none when the host has not read it or has ended.
+    virtual std::optional<double> dialHz() const = 0;
+    virtual std::optional<std::string> radioMode() const = 0;
 };
 
 class LoggerDoor : public QObject {

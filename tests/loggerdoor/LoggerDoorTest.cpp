@@ -7,21 +7,68 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <vector>
 
 using namespace loggerdoor;
 
 namespace {
 
+// The station as the door sees it; what the door told the engine, in order, in `told`.
 struct Station : DoorStation {
     std::string call() const override { return call_; }
     void setCall(const std::string &call) override { call_ = call; }
     std::string name() const override { return name_; }
     void setName(const std::string &name) override { name_ = name; }
-    std::string receivedText() const override { return received; }
+    std::size_t receivedLength() const override { return receiveWindow.size(); }
+    std::string received(std::size_t from, std::size_t count) const override
+    {
+        return from < receiveWindow.size() ? receiveWindow.substr(from, count) : std::string();
+    }
+    void clearReceived() override { receiveWindow.clear(); }
+    std::size_t transmitLength() const override { return transmitWindow.size(); }
+    std::string transmitted(std::size_t from, std::size_t count) const override
+    {
+        return transmitWindow.substr(from, count);
+    }
+    void addTransmit(const std::string &text) override
+    {
+        transmitWindow += text;
+        told.push_back("text " + text);
+    }
+    void clearTransmit() override
+    {
+        transmitWindow.clear();
+        told.push_back("clear");
+    }
     bool transmitting() const override { return sending; }
+    bool transmit() override { return tell("transmit"); }
+    bool receiveAfterSending() override { return tell("receive after sending"); }
+    bool stopNow() override { return tell("stop"); }
+    std::optional<int> carrierHz() const override { return carrier; }
+    bool setCarrierHz(int hz) override
+    {
+        if (engine)
+            carrier = hz;
+        return tell("carrier " + std::to_string(hz));
+    }
+    std::optional<double> dialHz() const override { return dial; }
+    std::optional<std::string> radioMode() const override { return mode; }
 
-    std::string call_ = "STATION", name_ = "NAME", received;
-    bool sending = false;
+    bool tell(const std::string &what)
+    {
+        if (engine)
+            told.push_back(what);
+        return engine;
+    }
+
+    std::string call_ = "STATION", name_ = "NAME", receiveWindow, transmitWindow;
+    std::vector<std::string> told;
+    bool sending = false, engine = true;
+    std::optional<int> carrier = 2210;
+    std::optional<double> dial;
+    std::optional<std::string> mode;
 };
 
 class LoggerDoorTest : public ::testing::Test {
@@ -73,16 +120,98 @@ TEST_F(LoggerDoorTest, TheCallAndTheNameAreTheStationsFields)
 
 TEST_F(LoggerDoorTest, ReceivedTextByRangeAndWhatCameSinceTheLastCall)
 {
-    station.received = "CQ CQ DE W1AW";
+    station.receiveWindow = "CQ CQ DE W1AW";
     EXPECT_EQ(call("text.get_rx_length"), "13");
     EXPECT_EQ(call("text.get_rx", {"6", "4"}), "\"DE W\"");
     EXPECT_EQ(call("text.get_rx", {"20", "4"}), "\"\"") << "past the end";
     EXPECT_EQ(call("rx.get_data"), "\"CQ CQ DE W1AW\"");
     EXPECT_EQ(call("rx.get_data"), "\"\"");
-    station.received += " K";
+    station.receiveWindow += " K";
     EXPECT_EQ(call("rx.get_data"), "\" K\"");
-    station.received = "RY"; // the window was cleared
+    station.receiveWindow = "RY"; // the window was cleared
     EXPECT_EQ(call("rx.get_data"), "\"RY\"");
+}
+
+TEST_F(LoggerDoorTest, ReturnToReceiveComesAfterWhatWasBeforeIt)
+{
+    // As a logger sends a message: the text, then ^r on its own, then main.tx. The engine
+    // cannot end a transmission it has not begun, so the return follows the start.
+    EXPECT_EQ(call("text.add_tx", {"\"CQ DE N0CALL \""}), "null");
+    EXPECT_EQ(call("text.add_tx", {"\"^r\""}), "null");
+    EXPECT_EQ(call("main.tx"), "null");
+    EXPECT_EQ(station.told, (std::vector<std::string>{"text CQ DE N0CALL ", "transmit",
+                                                      "receive after sending"}));
+    EXPECT_EQ(call("tx.get_data"), "\"CQ DE N0CALL \"");
+    EXPECT_EQ(call("tx.get_data"), "\"\"");
+
+    // While transmitting, the return is asked for once what is before it has been handed on,
+    // and the text after it is sent too; a second main.tx asks for nothing more.
+    station.told.clear();
+    station.sending = true;
+    EXPECT_EQ(call("text.add_tx", {"\"TU^rQRZ\""}), "null");
+    EXPECT_EQ(station.told,
+              (std::vector<std::string>{"text TU", "receive after sending", "text QRZ"}));
+    EXPECT_EQ(call("main.tx"), "null");
+    EXPECT_EQ(call("main.tx"), "null");
+    EXPECT_EQ(station.told,
+              (std::vector<std::string>{"text TU", "receive after sending", "text QRZ", "transmit",
+                                        "receive after sending", "transmit"}));
+
+    // Stop (main.rx as main.abort) forgets a return not yet carried out.
+    station.told.clear();
+    station.sending = false;
+    call("text.add_tx", {"\"73^r\""});
+    EXPECT_EQ(call("main.rx"), "null");
+    EXPECT_EQ(call("main.tx"), "null");
+    EXPECT_EQ(station.told, (std::vector<std::string>{"text 73", "stop", "transmit"}));
+    station.told.clear();
+    EXPECT_EQ(call("main.abort"), "null");
+    EXPECT_EQ(call("text.clear_tx"), "null");
+    EXPECT_EQ(station.told, (std::vector<std::string>{"stop", "clear"}));
+}
+
+TEST_F(LoggerDoorTest, WithoutAnEngineOrAHostTheDoorSaysSoRatherThanMakeUpAValue)
+{
+    EXPECT_EQ(call("modem.get_carrier"), "2210");
+    EXPECT_EQ(call("modem.set_carrier", {"1000"}), "2210") << "the carrier before";
+    EXPECT_EQ(call("modem.get_carrier"), "1000");
+
+    station.engine = false;
+    station.carrier.reset();
+    EXPECT_TRUE(call("modem.get_carrier").startsWith("FAULT")) << "no tones known";
+    EXPECT_TRUE(call("main.tx").contains("no engine is running"));
+    EXPECT_TRUE(call("main.rx").startsWith("FAULT"));
+    EXPECT_TRUE(station.told.empty() || station.told.back() != "transmit");
+
+    // The radio, as the host reads it.
+    EXPECT_TRUE(call("main.get_frequency").contains("not known"));
+    EXPECT_TRUE(call("rig.get_mode").startsWith("FAULT"));
+    EXPECT_EQ(call("log.get_frequency"), "\"\"") << "an empty field, not a number";
+    station.dial = 14085300.0;
+    station.mode = "LSB";
+    EXPECT_EQ(call("main.get_frequency"), "14085300.0");
+    EXPECT_EQ(call("log.get_frequency"), "\"14085.300\"");
+    EXPECT_EQ(call("rig.get_mode"), "\"LSB\"");
+    EXPECT_TRUE(call("rig.get_bandwidth").startsWith("FAULT"));
+    EXPECT_TRUE(call("main.set_frequency", {"7040000.0"}).contains("rig control"));
+    EXPECT_EQ(call("main.get_frequency"), "14085300.0");
+}
+
+TEST_F(LoggerDoorTest, TheLogFieldsOfTheSession)
+{
+    EXPECT_EQ(call("log.get_exchange"), "\"\"");
+    EXPECT_EQ(call("log.set_exchange", {"\"599 05\""}), "null");
+    EXPECT_EQ(call("log.set_serial_number", {"\"017\""}), "null");
+    EXPECT_EQ(call("log.get_exchange"), "\"599 05\"");
+    EXPECT_EQ(call("log.get_serial_number"), "\"017\"");
+    EXPECT_EQ(call("log.clear"), "null");
+    EXPECT_EQ(station.call_, "");
+    EXPECT_EQ(station.name_, "");
+    EXPECT_EQ(call("log.get_exchange"), "\"\"");
+    EXPECT_EQ(call("log.get_serial_number"), "\"017\"") << "the count runs on";
+    station.receiveWindow = "RYRY";
+    EXPECT_EQ(call("text.clear_rx"), "null");
+    EXPECT_EQ(station.receiveWindow, "");
 }
 
 TEST_F(LoggerDoorTest, WhatIsWrongGetsAFaultAndChangesNothing)
