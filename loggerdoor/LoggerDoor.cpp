@@ -83,8 +83,10 @@ public:
 
         add("modem.get_name", "s:n", "the modem's name",
             [](auto &, auto *r) { *r = xmlrpc_c::value_string("RTTY"); });
-        add("modem.get_names", "A:n", "the modems' names",
-            [](auto &, auto *r) { *r = xmlrpc_c::value_array({xmlrpc_c::value_string("RTTY")}); });
+        add("modem.get_names", "A:n", "the modems' names", [](auto &, auto *r) {
+            *r =
+                xmlrpc_c::value_array(std::vector<xmlrpc_c::value>{xmlrpc_c::value_string("RTTY")});
+        });
         add("modem.get_carrier", "i:n", "the audio frequency midway between mark and space, Hz",
             [this](auto &, auto *r) { *r = xmlrpc_c::value_int(carrier()); });
         add("modem.set_carrier", "i:i",
@@ -134,15 +136,34 @@ public:
             });
         add("rig.get_bandwidth", "s:n", "not read: the host does not read the radio's bandwidth",
             [](auto &, auto *) { refuse("the radio host does not read the radio's bandwidth"); });
-        for (const auto &[setter, signature] :
-             std::initializer_list<std::pair<const char *, const char *>>{
-                 {"main.set_frequency", "d:d"},
-                 {"main.inc_frequency", "d:d"},
-                 {"rig.set_frequency", "d:d"},
-                 {"rig.set_mode", "n:s"},
-                 {"rig.set_bandwidth", "n:s"}})
-            add(setter, signature, "refused: the radio is read through the radio host",
+        for (const char *setter : {"main.set_frequency", "main.inc_frequency"})
+            add(setter, "d:d", "refused: the radio is read through the radio host",
                 [](auto &, auto *) { refuse(ReadThroughHost); });
+        // A logger with rig control of its own reports the radio with these, as it would to a
+        // program that does not control the radio: taken as reports, the radio left alone.
+        add("rig.set_frequency", "d:d",
+            "a logger's report of the dial frequency, Hz; returns the report before (0 at "
+            "first). The radio is not tuned",
+            [this](auto &p, auto *r) {
+                const double hz = p.getDouble(0);
+                p.verifyEnd(1);
+                *r = xmlrpc_c::value_double(reportedHz_);
+                reportedHz_ = hz;
+            });
+        for (const char *report : {"rig.set_mode", "rig.set_bandwidth", "rig.set_name"})
+            add(report, "n:s", "a logger's report of the radio, taken and not acted on",
+                [](auto &p, auto *r) {
+                    p.getString(0);
+                    p.verifyEnd(1);
+                    *r = xmlrpc_c::value_nil();
+                });
+        for (const char *report : {"rig.set_modes", "rig.set_bandwidths"})
+            add(report, "n:A", "a logger's report of the radio, taken and not acted on",
+                [](auto &p, auto *r) {
+                    p.getArray(0);
+                    p.verifyEnd(1);
+                    *r = xmlrpc_c::value_nil();
+                });
 
         add("text.get_rx_length", "i:n", "the length of the received text",
             [this](auto &, auto *r) { *r = xmlrpc_c::value_int(int(station_.receivedLength())); });
@@ -294,6 +315,7 @@ private:
     std::vector<Listed> listed_;
     std::size_t rxHad_ = 0, txHad_ = 0; // what rx.get_data and tx.get_data have handed out
     std::string exchange_, serial_;
+    double reportedHz_ = 0;            // the dial frequency a logger last reported
     bool receiveAfterSending_ = false; // a ^r given and not yet carried out by main.tx
 };
 
@@ -340,107 +362,138 @@ std::string LoggerDoor::respond(const std::string &callXml)
     return methods_->respond(callXml);
 }
 
+// One client's connection: the bytes of its request under way, and how long that may take.
+class LoggerDoor::Connection : public QObject {
+public:
+    explicit Connection(QTcpSocket *socket) : QObject(socket), socket(socket)
+    {
+        deadline.setSingleShot(true);
+        connect(&deadline, &QTimer::timeout, socket, &QTcpSocket::abort);
+    }
+    QTcpSocket *socket;
+    QTimer deadline;
+    QByteArray pending;
+};
+
 void LoggerDoor::accept()
 {
     while (QTcpSocket *socket = server_->nextPendingConnection()) {
         socket->setParent(server_);
-        auto *deadline = new QTimer(socket);
-        deadline->setSingleShot(true);
-        deadline->setObjectName("deadline");
-        connect(deadline, &QTimer::timeout, socket, &QTcpSocket::abort);
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
+        auto *connection = new Connection(socket);
+        connect(socket, &QTcpSocket::readyRead, this,
+                [this, connection] { readFrom(*connection); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
 }
 
 namespace {
 
-QByteArray httpReply(const QByteArray &status, const QByteArray &body, bool keepOpen)
+void appendReply(QByteArray &out, QByteArrayView status, QByteArrayView body, bool keepOpen)
 {
-    return "HTTP/1.1 " + status + "\r\nServer: TOLM FSK\r\nContent-Type: text/xml\r\n" +
-           "Content-Length: " + QByteArray::number(body.size()) + "\r\n" +
-           (keepOpen ? "" : "Connection: close\r\n") + "\r\n" + body;
+    out.reserve(out.size() + body.size() + 128);
+    out.append("HTTP/1.1 ").append(status);
+    out.append("\r\nServer: TOLM FSK\r\nContent-Type: text/xml\r\nContent-Length: ");
+    out.append(QByteArray::number(body.size()));
+    out.append(keepOpen ? "\r\n\r\n" : "\r\nConnection: close\r\n\r\n").append(body);
+}
+
+// The headers' parts the door needs.
+struct Head {
+    QByteArrayView method, path, version;
+    qint64 length = -1; // -1: none given, -2: not a number
+    bool keepOpen = true;
+};
+
+Head parseHead(QByteArrayView head)
+{
+    Head h;
+    qsizetype lineEnd = head.indexOf('\n');
+    const QByteArrayView requestLine = head.first(lineEnd < 0 ? head.size() : lineEnd).trimmed();
+    const qsizetype a = requestLine.indexOf(' '), b = requestLine.lastIndexOf(' ');
+    if (a > 0 && b > a) {
+        h.method = requestLine.first(a);
+        h.path = requestLine.sliced(a + 1, b - a - 1);
+        h.version = requestLine.sliced(b + 1);
+    }
+    h.keepOpen = h.version != "HTTP/1.0";
+    while (lineEnd >= 0) {
+        const qsizetype from = lineEnd + 1;
+        lineEnd = head.indexOf('\n', from);
+        const QByteArrayView line = head.sliced(from, (lineEnd < 0 ? head.size() : lineEnd) - from);
+        const qsizetype colon = line.indexOf(':');
+        if (colon < 0)
+            continue;
+        const QByteArrayView field = line.first(colon).trimmed();
+        const QByteArrayView value = line.sliced(colon + 1).trimmed();
+        if (field.compare("content-length", Qt::CaseInsensitive) == 0) {
+            bool ok = false;
+            h.length = value.toLongLong(&ok);
+            if (!ok || h.length < 0)
+                h.length = -2;
+        } else if (field.compare("connection", Qt::CaseInsensitive) == 0) {
+            h.keepOpen = value.compare("close", Qt::CaseInsensitive) != 0;
+        }
+    }
+    return h;
 }
 
 } // namespace
 
-void LoggerDoor::readFrom(QTcpSocket *socket)
+void LoggerDoor::readFrom(Connection &connection)
 {
-    auto *deadline = socket->findChild<QTimer *>("deadline");
+    QTcpSocket *socket = connection.socket;
+    QByteArray &pending = connection.pending;
+    pending.append(socket->readAll());
+    QByteArray out;
+    const auto refuse = [&](QByteArrayView status) {
+        appendReply(out, status, {}, false);
+        socket->write(out);
+        socket->disconnectFromHost();
+        pending.clear();
+    };
+    qsizetype at = 0; // where the request under way starts in pending
     for (;;) {
-        // A body still coming: its headers were read already.
-        const qint64 awaited = socket->property("awaited").toLongLong();
-        if (awaited > 0 && socket->bytesAvailable() < awaited)
-            return;
-        // Bytes of the request under way wait in the socket until it is whole.
-        const QByteArray waiting = socket->peek(MaxHeaderBytes + 4);
-        const qsizetype headerEnd = waiting.indexOf("\r\n\r\n");
-        if (headerEnd < 0) {
-            if (waiting.size() > MaxHeaderBytes) {
-                socket->write(httpReply("431 Request Header Fields Too Large", {}, false));
-                socket->disconnectFromHost();
-            } else if (!waiting.isEmpty() && !deadline->isActive()) {
-                deadline->start(requestTimeoutMs_);
-            }
-            return;
+        const QByteArrayView rest = QByteArrayView(pending).sliced(at);
+        const qsizetype headEnd =
+            rest.first(std::min<qsizetype>(rest.size(), MaxHeaderBytes + 4)).indexOf("\r\n\r\n");
+        if (headEnd < 0) {
+            if (rest.size() > MaxHeaderBytes)
+                return refuse("431 Request Header Fields Too Large");
+            break;
         }
-        const QList<QByteArray> lines = waiting.left(headerEnd).split('\n');
-        const QList<QByteArray> requestLine = lines.front().trimmed().split(' ');
-        qint64 length = -1;
-        bool keepOpen = requestLine.value(2) != "HTTP/1.0";
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const qsizetype colon = lines[i].indexOf(':');
-            if (colon < 0)
-                continue;
-            const QByteArray field = lines[i].left(colon).trimmed().toLower();
-            const QByteArray value = lines[i].mid(colon + 1).trimmed();
-            if (field == "content-length") {
-                bool ok = false;
-                length = value.toLongLong(&ok);
-                if (!ok)
-                    length = -2;
-            } else if (field == "connection") {
-                keepOpen = value.toLower() != "close";
-            }
-        }
-        const auto refuse = [&](const QByteArray &status) {
-            socket->write(httpReply(status, {}, false));
+        const Head head = parseHead(rest.first(headEnd));
+        if (head.method != "POST")
+            return refuse("405 Method Not Allowed");
+        if (head.path != "/RPC2" && head.path != "/")
+            return refuse("404 Not Found");
+        if (head.length < 0)
+            return refuse("411 Length Required");
+        if (head.length > MaxBodyBytes)
+            return refuse("413 Content Too Large");
+        if (rest.size() < headEnd + 4 + head.length)
+            break; // the body is still coming
+        const QByteArrayView body = rest.sliced(headEnd + 4, head.length);
+        const std::string response = respond(std::string(body.data(), std::size_t(body.size())));
+        appendReply(out, "200 OK", QByteArrayView(response.data(), qsizetype(response.size())),
+                    head.keepOpen);
+        at += headEnd + 4 + head.length;
+        if (!head.keepOpen) {
+            socket->write(out);
             socket->disconnectFromHost();
-        };
-        if (requestLine.size() != 3 || requestLine[0] != "POST") {
-            refuse("405 Method Not Allowed");
-            return;
-        }
-        if (requestLine[1] != "/RPC2" && requestLine[1] != "/") {
-            refuse("404 Not Found");
-            return;
-        }
-        if (length < 0) {
-            refuse("411 Length Required");
-            return;
-        }
-        if (length > MaxBodyBytes) {
-            refuse("413 Content Too Large");
-            return;
-        }
-        const qint64 whole = headerEnd + 4 + length;
-        if (socket->bytesAvailable() < whole) {
-            socket->setProperty("awaited", whole);
-            if (!deadline->isActive())
-                deadline->start(requestTimeoutMs_);
-            return;
-        }
-        socket->setProperty("awaited", 0);
-        socket->read(headerEnd + 4);
-        const QByteArray body = socket->read(length);
-        deadline->stop();
-        const std::string response = respond(body.toStdString());
-        socket->write(httpReply("200 OK", QByteArray::fromStdString(response), keepOpen));
-        if (!keepOpen) {
-            socket->disconnectFromHost();
+            pending.clear();
             return;
         }
     }
+    pending.remove(0, at);
+    if (!out.isEmpty()) {
+        socket->write(out);
+        socket->flush(); // now, not on a later turn of the event loop
+    }
+    // A request under way must be whole within the time allowed from its first byte.
+    if (pending.isEmpty())
+        connection.deadline.stop();
+    else if (!connection.deadline.isActive())
+        connection.deadline.start(requestTimeoutMs_);
 }
 
 } // namespace loggerdoor

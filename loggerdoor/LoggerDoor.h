@@ -86,8 +86,9 @@ public:
 
 private:
     class Methods;
+    class Connection;
     void accept();
-    void readFrom(QTcpSocket *socket);
+    void readFrom(Connection &connection);
 
     DoorStation &station_;
     std::unique_ptr<Methods> methods_;

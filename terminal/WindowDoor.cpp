@@ -6,6 +6,7 @@
 #include "engine/EngineCommands.h"
 #include "hostlink/DdeClientConv.h"
 
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <algorithm>
@@ -87,9 +88,17 @@ void WindowDoor::engineGone()
     carrierHz_.reset();
 }
 
+// A field holding the text it was designed with holds nobody's call or name: a logger would
+// take "STATION" for a call sign.
+static std::string fieldText(const QLineEdit *field, QLatin1StringView designed)
+{
+    const QString text = field->text();
+    return text == designed ? std::string() : text.toStdString();
+}
+
 std::string WindowDoor::call() const
 {
-    return form_.Edit2->text().toStdString();
+    return fieldText(form_.Edit2, QLatin1StringView("STATION"));
 }
 
 void WindowDoor::setCall(const std::string &call)
@@ -99,7 +108,7 @@ void WindowDoor::setCall(const std::string &call)
 
 std::string WindowDoor::name() const
 {
-    return form_.Edit3->text().toStdString();
+    return fieldText(form_.Edit3, QLatin1StringView("NAME"));
 }
 
 void WindowDoor::setName(const std::string &name)

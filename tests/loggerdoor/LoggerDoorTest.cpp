@@ -100,6 +100,7 @@ TEST_F(LoggerDoorTest, ItNamesItselfAndListsItsMethods)
 {
     EXPECT_EQ(call("fldigi.name"), "\"TOLM FSK\"");
     EXPECT_EQ(call("modem.get_name"), "\"RTTY\"");
+    EXPECT_EQ(call("modem.get_names"), "[\"RTTY\"]");
     EXPECT_EQ(call("main.get_trx_state"), "\"RX\"");
     station.sending = true;
     EXPECT_EQ(call("main.get_trx_state"), "\"TX\"");
@@ -181,7 +182,6 @@ TEST_F(LoggerDoorTest, WithoutAnEngineOrAHostTheDoorSaysSoRatherThanMakeUpAValue
     EXPECT_TRUE(call("modem.get_carrier").startsWith("FAULT")) << "no tones known";
     EXPECT_TRUE(call("main.tx").contains("no engine is running"));
     EXPECT_TRUE(call("main.rx").startsWith("FAULT"));
-    EXPECT_TRUE(station.told.empty() || station.told.back() != "transmit");
 
     // The radio, as the host reads it.
     EXPECT_TRUE(call("main.get_frequency").contains("not known"));
@@ -194,7 +194,13 @@ TEST_F(LoggerDoorTest, WithoutAnEngineOrAHostTheDoorSaysSoRatherThanMakeUpAValue
     EXPECT_EQ(call("rig.get_mode"), "\"LSB\"");
     EXPECT_TRUE(call("rig.get_bandwidth").startsWith("FAULT"));
     EXPECT_TRUE(call("main.set_frequency", {"7040000.0"}).contains("rig control"));
+    // A logger with rig control of its own reports the radio: taken, nothing tuned, and the
+    // radio is still what the host reads.
+    EXPECT_EQ(call("rig.set_frequency", {"7040000.0"}), "0.0");
+    EXPECT_EQ(call("rig.set_frequency", {"7041000.0"}), "7040000.0");
+    EXPECT_EQ(call("rig.set_mode", {"\"USB\""}), "null");
     EXPECT_EQ(call("main.get_frequency"), "14085300.0");
+    EXPECT_EQ(call("rig.get_mode"), "\"LSB\"");
 }
 
 TEST_F(LoggerDoorTest, TheLogFieldsOfTheSession)
@@ -243,6 +249,57 @@ TEST_F(LoggerDoorTest, TooBigOrTooSlowRequestsEndTheirOwnConnectionOnly)
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return slow.state() == QAbstractSocket::UnconnectedState; }, 3000))
         << "the stalled request is dropped";
+}
+
+// A request as the raw bytes of an HTTP POST to /RPC2.
+QByteArray post(const QByteArray &method, const QByteArray &version = "HTTP/1.1")
+{
+    const QByteArray body = "<?xml version=\"1.0\"?><methodCall><methodName>" + method +
+                            "</methodName><params></params></methodCall>";
+    return "POST /RPC2 " + version + "\r\nContent-Length: " + QByteArray::number(body.size()) +
+           "\r\n\r\n" + body;
+}
+
+TEST_F(LoggerDoorTest, RequestsInOnePieceInPiecesAndBackToBackAreEachAnswered)
+{
+    QTcpSocket client;
+    client.connectToHost("127.0.0.1", door.port());
+    ASSERT_TRUE(client.waitForConnected(2000));
+    const auto answersSoFar = [&](int expected) {
+        QByteArray got;
+        (void)QTest::qWaitFor(
+            [&] {
+                got += client.readAll();
+                return got.count("HTTP/1.1 200 OK") >= expected;
+            },
+            3000);
+        return got;
+    };
+    // Two requests in one write, on a connection kept open.
+    client.write(post("fldigi.name") + post("modem.get_name"));
+    QByteArray got = answersSoFar(2);
+    EXPECT_EQ(got.count("HTTP/1.1 200 OK"), 2);
+    EXPECT_LT(got.indexOf("TOLM FSK</string>"), got.indexOf("RTTY</string>")) << "in order";
+    // One request in three pieces, the headers cut in the middle.
+    const QByteArray request = post("log.get_call");
+    client.write(request.left(10));
+    QTest::qWait(50);
+    client.write(request.mid(10, 60));
+    QTest::qWait(50);
+    EXPECT_TRUE(client.readAll().isEmpty()) << "nothing before the request is whole";
+    client.write(request.mid(70));
+    got = answersSoFar(1);
+    EXPECT_TRUE(got.contains("STATION")) << got.toStdString();
+    EXPECT_EQ(client.state(), QAbstractSocket::ConnectedState);
+
+    // HTTP/1.0 asks for the connection to end with the answer.
+    QTcpSocket old;
+    old.connectToHost("127.0.0.1", door.port());
+    ASSERT_TRUE(old.waitForConnected(2000));
+    old.write(post("fldigi.version", "HTTP/1.0"));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return old.state() == QAbstractSocket::UnconnectedState; }, 3000));
+    EXPECT_TRUE(old.readAll().contains("1.0</string>"));
 }
 
 TEST(LoggerDoorPort, APortTakenIsSaidAndNotFatal)

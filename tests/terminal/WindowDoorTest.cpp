@@ -107,6 +107,10 @@ TEST_F(WindowDoorTest, ALoggerReadsTheReceiveWindowAndSendsThroughTheEngine)
         << "the engine retuned, as by a click at 1415 Hz";
     call("modem.set_carrier", {"2210"});
 
+    // The fields' designed texts are nobody's call or name.
+    EXPECT_EQ(form->Edit2->text(), "STATION");
+    EXPECT_EQ(call("log.get_call").value.toString(), "");
+    EXPECT_EQ(call("log.get_name").value.toString(), "");
     EXPECT_EQ(call("log.set_call", {"\"W1AW\""}).type, "nil");
     EXPECT_EQ(form->Edit2->text(), "W1AW");
     form->Edit3->setText("HIRAM");
@@ -152,7 +156,7 @@ TEST_F(WindowDoorTest, TheRadioIsWhatTheHostSaidAndNothingOnceTheHostHasGone)
     EXPECT_DOUBLE_EQ(hz.value.toDouble(), 14085300.0);
     EXPECT_EQ(call("log.get_frequency").value.toString(), "14085.300");
     EXPECT_EQ(call("rig.get_mode").value.toString(), "LSB");
-    EXPECT_TRUE(call("rig.set_frequency", {"7040000.0"}).text.contains("rig control"));
+    EXPECT_TRUE(call("main.set_frequency", {"7040000.0"}).text.contains("rig control"));
 
     emit form->DdeClientConv1->OnClose();
     EXPECT_EQ(call("main.get_frequency").type, "FAULT") << "the last value is no longer read";
