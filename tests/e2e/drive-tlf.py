@@ -3,7 +3,7 @@
 answers every method with fldigi's result types (Python's own XML-RPC client), TLF's digimode
 window shows what the engine decoded, a call sign double-clicked in the receive window lands
 in TLF's call field, and TLF's CQ key makes the engine send TLF's CQ, decoded back through the
-demo loopback, and return to receive.
+demo loopback, and return to receive; Esc in TLF stops a message at once.
 
     drive-tlf.py DOOR_PORT TLF_FOLDER
 """
@@ -136,3 +136,11 @@ with open(os.path.join(TLF, "RTTYlog"), encoding="latin-1") as log:
     if "DE N0CALL N0CALL" not in log.read():
         fail("TLF's own record of what it read lacks its CQ")
 say("TLF's CQ went out, came back decoded, and the station is receiving again")
+
+# Esc in TLF stops a message going out: back to receive at once, the rest not sent.
+tmux("send-keys", "-t", "tlf", "F1")
+wait_for("the engine transmitting TLF's CQ again", lambda: DOOR.main.get_trx_state() == "TX", 10)
+tmux("send-keys", "-t", "tlf", "Escape")
+stopped = time.time()
+wait_for("receive at once after Esc", lambda: DOOR.main.get_trx_state() == "RX", 3)
+say("Esc in TLF stopped the message: receiving %.1f s later" % (time.time() - stopped))
