@@ -75,10 +75,11 @@ def click(node):
                     str(box.y + box.height // 2), "click", "1"], check=True)
 
 
-def receive_window_text(app):
-    # The multi-line texts of the window, the receive window's the one that grows with what is
-    # received: the one that holds the most lines.
-    best = ""
+def receive_window(app):
+    """The receive window's text interface and its text, or (None, ""). Of the window's
+    multi-line texts it is the one that grows with what is received: the one that holds the
+    most lines (the operating help aside)."""
+    best, best_text = None, ""
     for node in nodes(app):
         try:
             if node.getRoleName() != "text":
@@ -89,9 +90,13 @@ def receive_window_text(app):
             continue
         if "STARTING" in text:  # the operating help
             continue
-        if text.count("\n") > best.count("\n") or (not best and text):
-            best = text
-    return best
+        if text.count("\n") > best_text.count("\n") or (not best_text and text):
+            best, best_text = t, text
+    return best, best_text
+
+
+def receive_window_text(app):
+    return receive_window(app)[1]
 
 
 def label_texts(app):
@@ -144,20 +149,13 @@ def message_field(app):
 
 def double_click_word(app, word):
     """Double-clicks the last place that word shows in the receive window, with the real
-    mouse, as an operator picks a call sign out of the text."""
-    for node in nodes(app):
-        try:
-            if node.getRoleName() != "text":
-                continue
-            t = node.queryText()
-            text = t.getText(0, t.characterCount)
-        except Exception:
-            continue
-        if "STARTING" in text or word not in text:
-            continue
-        at = text.rindex(word) + len(word) // 2
-        x, y, width, height = t.getCharacterExtents(at, pyatspi.DESKTOP_COORDS)
-        subprocess.run(["xdotool", "mousemove", str(x + width // 2), str(y + height // 2),
-                        "click", "--repeat", "2", "--delay", "80", "1"], check=True)
-        return True
-    return False
+    mouse, as an operator picks a call sign out of the text. The window must not have scrolled
+    (the character's place is read as if it had not)."""
+    t, text = receive_window(app)
+    if t is None or word not in text:
+        return False
+    at = text.rindex(word) + len(word) // 2
+    x, y, width, height = t.getCharacterExtents(at, pyatspi.DESKTOP_COORDS)
+    subprocess.run(["xdotool", "mousemove", str(x + width // 2), str(y + height // 2),
+                    "click", "--repeat", "2", "--delay", "80", "1"], check=True)
+    return True
